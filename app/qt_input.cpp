@@ -145,10 +145,34 @@ bool IsPanelChooser(const QObject* object)
     return false;
 }
 
+bool IsChooserKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool IsFieldKey(const QObject* focus, const QKeyEvent& key)
 {
     constexpr Qt::KeyboardModifiers kChordModifiers = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
-    return !(key.modifiers() & kChordModifiers) && (IsTextField(focus) || IsPanelChooser(focus));
+    if (key.modifiers() & kChordModifiers)
+        return false;
+    return IsTextField(focus) || (IsPanelChooser(focus) && IsChooserKey(key.key()));
 }
 
 CInputEventFilter::CInputEventFilter(QObject* parent) : QObject(parent) {}

@@ -26,8 +26,12 @@ int QtKeyToVirtualKey(int qtKey, bool keypad = false);
 bool IsTextField(const QObject* object);
 // A combo box or list (item view) inside a dock panel.
 bool IsPanelChooser(const QObject* object);
-// A key that stays with the focused field instead of triggering a shortcut: the field is a text field or a
-// panel's combo box or list, and the chord has no Ctrl, Alt or Meta (the one-key shortcuts, Tab included).
+// A key that moves through a list one cannot type into: arrows, Page Up/Down, Home, End, Space, Return,
+// Enter, and Tab and Backtab of the focus chain.
+bool IsChooserKey(int key);
+// A key that stays with the focused field instead of triggering a shortcut: the chord has no Ctrl, Alt or
+// Meta, and the field is a text field (every such key, the one-key shortcuts and Tab included) or a panel's
+// combo box or list (its moving keys only: letters and digits reach the shortcuts).
 bool IsFieldKey(const QObject* focus, const QKeyEvent& key);
 
 // The application event filter: feeds the key ring of the current canvas on key press and release,

@@ -419,12 +419,35 @@ void MainWindow::addCanvasWindow(WidgetCanvas* canvas, const QString& name)
         if (CDocument* doc = controller->GetDocument())
             doc->SetName(name);
     updateCanvasTitles();
+    fitLargerThanView(canvas);
+    // The window's size and panels may still change (a start's first canvas): fitted again then.
+    if (!m_laidOut && canvas->isVisible() && canvas->GetController()) {
+        const CViewTransform& t = canvas->GetController()->GetView()->GetTransform();
+        m_fitWhenLaidOut.push_back({canvas, t.GetZoom(), t.GetPanX(), t.GetPanY()});
+    }
+}
+
+void MainWindow::fitLargerThanView(WidgetCanvas* canvas)
+{
     // A document larger than the view it is shown in opens fitted.
-    if (CCanvasController* controller = canvas->isVisible() ? canvas->GetController() : nullptr)
+    if (CCanvasController* controller = canvas && canvas->isVisible() ? canvas->GetController() : nullptr)
         if (const CDocument* doc = controller->GetDocument())
             if (controller->GetView()->GetViewWidth() < doc->GetWidth() ||
                 controller->GetView()->GetViewHeight() < doc->GetHeight())
                 canvas->zoomFit();
+}
+
+void MainWindow::fitCanvasesShownEarly()
+{
+    std::vector<TEarlyCanvas> canvases;
+    canvases.swap(m_fitWhenLaidOut);
+    for (const TEarlyCanvas& early : canvases) {
+        if (!early.canvas || !early.canvas->GetController())
+            continue;
+        const CViewTransform& t = early.canvas->GetController()->GetView()->GetTransform();
+        if (t.GetZoom() == early.zoom && t.GetPanX() == early.panX && t.GetPanY() == early.panY)
+            fitLargerThanView(early.canvas.data());
+    }
 }
 
 void MainWindow::updateCanvasTitles()

@@ -436,6 +436,10 @@ public:
     CQtSettingsStore* configSettings() const { return m_configSettings.get(); }
     // Reads the eleven visibility keys, then applyPanelVisibility and setBrushTool.
     void restorePanelVisibility();
+    // A canvas whose document is larger than its view is fitted (a shown canvas of a window not yet laid
+    // out again once it is).
+    void fitLargerThanView(WidgetCanvas* canvas);
+    void fitCanvasesShownEarly();
     // Writes both XML lists; a failure shows "Failed to save brush list" and gives false.
     bool saveBrushLists();
     // BrushSize.ini, ColorHistory.ini and the sixteen palette files (an empty slot's file removed); the
@@ -800,6 +804,15 @@ private:
     bool m_saveKvpFast = true;
     bool m_firstShow = true;
     bool m_smallIcons = false;
+    // The stored layout and panels are applied: the document area has its final size.
+    bool m_laidOut = false;
+    // Canvases shown before then, with the zoom and pan they opened with: fitted again once it is, unless
+    // their view changed in between.
+    struct TEarlyCanvas {
+        QPointer<WidgetCanvas> canvas;
+        double zoom = 0.0, panX = 0.0, panY = 0.0;
+    };
+    std::vector<TEarlyCanvas> m_fitWhenLaidOut;
 
     int m_gradIndex = 0;
     // The 50, 200, 100, 80 and 500 ms timers; 0 while not running.

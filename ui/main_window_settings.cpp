@@ -512,6 +512,11 @@ void MainWindow::restorePanelVisibility()
     }
     applyPanelVisibility();
     setBrushTool();
+    if (!m_laidOut) {
+        m_laidOut = true;
+        // After the layout the panels' change asks for.
+        QTimer::singleShot(0, this, [this] { fitCanvasesShownEarly(); });
+    }
 }
 
 void MainWindow::saveConfig()

@@ -151,8 +151,8 @@ TEST(QtInput, MouseModifiersReleaseTheCanvasesKeysAndFieldsKeepOneKeyChords)
     QCoreApplication::sendEvent(&widget, &release);
     MainWindowHost() = saved;
 
-    // The shortcut override: accepted for a one-key chord in a text field or in a panel's combo box or
-    // list, nowhere else.
+    // The shortcut override: accepted for a one-key chord in a text field, for the moving keys of a panel's
+    // combo box or list, nowhere else.
     QLineEdit line;
     QSpinBox spin;
     QComboBox editable, fixed;
@@ -176,8 +176,11 @@ TEST(QtInput, MouseModifiersReleaseTheCanvasesKeysAndFieldsKeepOneKeyChords)
         {&spin, Qt::Key_Up, Qt::NoModifier, true},      {&editable, Qt::Key_Tab, Qt::NoModifier, true},
         {&fixed, Qt::Key_Tab, Qt::NoModifier, false},   {&button, Qt::Key_Tab, Qt::NoModifier, false},
         {&fixed, Qt::Key_5, Qt::NoModifier, false},     {&list, Qt::Key_5, Qt::NoModifier, false},
-        {&panelCombo, Qt::Key_5, Qt::NoModifier, true}, {&panelCombo, Qt::Key_Tab, Qt::NoModifier, true},
-        {&panelList, Qt::Key_B, Qt::NoModifier, true},  {&panelCombo, Qt::Key_S, Qt::ControlModifier, false},
+        {&panelCombo, Qt::Key_Tab, Qt::NoModifier, true}, {&panelCombo, Qt::Key_Down, Qt::NoModifier, true},
+        {&panelCombo, Qt::Key_PageUp, Qt::NoModifier, true}, {&panelCombo, Qt::Key_Space, Qt::NoModifier, true},
+        {&panelList, Qt::Key_End, Qt::NoModifier, true}, {&panelList, Qt::Key_Return, Qt::NoModifier, true},
+        {&panelCombo, Qt::Key_5, Qt::NoModifier, false}, {&panelCombo, Qt::Key_E, Qt::NoModifier, false},
+        {&panelList, Qt::Key_B, Qt::NoModifier, false}, {&panelCombo, Qt::Key_S, Qt::ControlModifier, false},
         {&panelButton, Qt::Key_5, Qt::NoModifier, false},
     };
     for (const auto& c : cases) {

@@ -6,7 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QFontMetrics>
 #include <QImageReader>
+#include <QStyle>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -38,7 +40,10 @@
 #include "ui/dialogs/export/dialog_open_apng.h"
 #include "ui/dialogs/export/dialog_save_formats.h"
 #include "ui/dialogs/export/frame_rate_combo.h"
+#include "i18n/language_manager.h"
+#include "in_use_window.h"
 #include "ui_application.h"
+#include "when_modal.h"
 
 namespace {
 
@@ -187,8 +192,8 @@ TEST(ExportDialogs, TitlesHelpButtonAndSizeHints)
         {[] { return new DialogPng; }, "Save Settings", QSize(100, 1)},
         {[] { return new DialogJpeg; }, "Save Settings", QSize(100, 1)},
         {[] { return new DialogPsd; }, "Save PSD Settings", QSize(100, 1)},
-        {[] { return new DialogAGIF; }, "Animated GIF Settings", QSize(240, 1)},
-        {[] { return new DialogAPNG; }, "APNG Settings", QSize(240, 1)},
+        {[] { return new DialogAGIF; }, "Animated GIF Settings", QSize()},
+        {[] { return new DialogAPNG; }, "APNG Settings", QSize()},
         {[] { return new DialogOpenApng; }, "Loading APNG Files", QSize(400, 50)},
         {[] { return new DialogConvertGif; }, "Animated GIF Conversion", QSize(450, 100)},
     };
@@ -653,4 +658,38 @@ TEST(AnimationExportDialogs, OpenApngStartsOnConvert)
     EXPECT_EQ(d.convertButton()->text(), QStringLiteral("Convert to Animated GIF File"));
     d.canvasButton()->setChecked(true);
     EXPECT_FALSE(d.convertToGif());
+}
+
+// File > Export as Animated GIF... on the shown window: the settings dialog opens wide enough for its whole
+// title, centred between the frame's icon and its three buttons, in every language it has.
+TEST(AnimationExportDialogs, TheGifSettingsShowTheirWholeTitle)
+{
+    InUseWindow w;
+    w.AddFramesCanvas(2);
+    QTemporaryDir dir;
+    CanvasPrompts().saveFile = [&dir](QWidget*, const QString&, const QString&, const QString&) {
+        return dir.path() + QStringLiteral("/frames.gif");
+    };
+    for (int language : {LanguageManager::kEnglish, LanguageManager::kJapanese, LanguageManager::kChineseSimplified,
+                         LanguageManager::kChineseTraditional, LanguageManager::kKorean}) {
+        SCOPED_TRACE(language);
+        LanguageManager::setLanguage(language);
+        bool seen = false;
+        WhenModal<DialogAGIF>([&seen](DialogAGIF* dialog) {
+            seen = true;
+            QFont bold = dialog->font();
+            bold.setBold(true);
+            const int title = QFontMetrics(bold).horizontalAdvance(dialog->windowTitle());
+            const int button = dialog->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, dialog);
+            EXPECT_GE(dialog->width(), ScaleByDpiCeil(240));
+            EXPECT_GE(dialog->width(), title + 6 * button)
+                << dialog->windowTitle().toStdString() << ": " << title << " + buttons of " << button;
+            dialog->reject();
+        });
+        w.Action("action_FileExportAGIF")->trigger();
+        SettleEvents(50);
+        EXPECT_TRUE(seen);
+    }
+    LanguageManager::setLanguage(LanguageManager::kEnglish);
+    CanvasPrompts() = DefaultCanvasPrompts();
 }

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QLineEdit>
@@ -22,9 +23,12 @@
 #include "canvas/base/tool_state.h"
 #include "ui/dialogs/canvas/dialog_canvas_resize.h"
 #include "ui/dialogs/canvas/dialog_image_size.h"
+#include "ui/brush/widget_brush_control.h"
 #include "ui/panels/widget_color.h"
+#include "ui/panels/widget_palette.h"
 #include "canvas/base/canvas_view.h"
 #include "tools/base/selection.h"
+#include "tools/base/snap.h"
 #include "in_use_window.h"
 #include "when_modal.h"
 
@@ -242,13 +246,17 @@ TEST(FieldKeys, TheColourPanelsTabChainLeavesItAndAFocusedPanelComboKeepsItsKeys
     ASSERT_NE(next, nullptr);
     EXPECT_FALSE(colour->isAncestorOf(next)) << next->metaObject()->className();
     EXPECT_TRUE(red->isVisible()) << "the panels stay";
-    // Typed where Tab went: the widget's keys, no canvas shortcut.
+    // Typed where Tab went (a field gets digits and letters, a list its arrows): the widget's keys, no
+    // canvas shortcut.
     fired.clear();
-    QTest::keyClicks(next, QStringLiteral("5b"));
-    EXPECT_FALSE(firedShortcut());
+    if (IsTextField(next))
+        QTest::keyClicks(next, QStringLiteral("5b"));
+    else
+        QTest::keyClick(next, Qt::Key_Left);
+    EXPECT_FALSE(firedShortcut()) << next->metaObject()->className();
     EXPECT_EQ(CAppCore::Get()->GetSnapRuler().kind, snap);
 
-    // Every focusable combo box of a panel: digits, letters and Tab are its own.
+    // Every focusable combo box of a panel: the keys that move through it and Tab are its own.
     std::vector<QComboBox*> combos;
     for (QDockWidget* dock : w.window->findChildren<QDockWidget*>())
         for (QComboBox* combo : dock->findChildren<QComboBox*>())
@@ -261,9 +269,10 @@ TEST(FieldKeys, TheColourPanelsTabChainLeavesItAndAFocusedPanelComboKeepsItsKeys
         combo->setFocus(Qt::TabFocusReason);
         ASSERT_EQ(QApplication::focusWidget(), combo);
         fired.clear();
-        for (Qt::Key key : {Qt::Key_5, Qt::Key_2, Qt::Key_B, Qt::Key_Tab})
+        for (Qt::Key key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_Tab})
             QTest::keyClick(combo, key);
         EXPECT_FALSE(firedShortcut());
+        EXPECT_TRUE(std::none_of(fired.begin(), fired.end(), [](const std::string& s) { return s.rfind("onView", 0) == 0; }));
         EXPECT_EQ(CAppCore::Get()->GetSnapRuler().kind, snap);
         EXPECT_TRUE(red->isVisible()) << "Tab moved on; the panels stay";
         EXPECT_NE(QApplication::focusWidget(), combo);
@@ -275,5 +284,68 @@ TEST(FieldKeys, TheColourPanelsTabChainLeavesItAndAFocusedPanelComboKeepsItsKeys
     QTest::keyClick(w.canvas, Qt::Key_5);
     EXPECT_NE(CAppCore::Get()->GetSnapRuler().kind, snap);
     CAppCore::Get()->GetSnapRuler().kind = snap;
+    w.window->setSlotTrace(nullptr);
+}
+
+TEST(FieldKeys, AClickedPanelDropDownLetsLettersAndDigitsReachTheShortcuts)
+{
+    KeysWindow w;
+    std::vector<std::string> fired;
+    w.window->setSlotTrace([&fired](const char* slot) {
+        fired.push_back(slot);
+        return false;  // every slot runs
+    });
+    const auto firedSlot = [&fired](const char* slot) {
+        return std::find(fired.begin(), fired.end(), std::string(slot)) != fired.end();
+    };
+    WidgetBrushControl* control = w.window->brushControlPanel();
+    const struct {
+        const char* name;
+        QComboBox* combo;
+    } lists[] = {
+        {"palette selector", w.window->palettePanel()->selector()},
+        {"stabiliser", control->stabilizerCombo()},
+        {"anti-aliasing", control->antialiasCombo()},
+    };
+    CSnapRuler& ruler = CAppCore::Get()->GetSnapRuler();
+    const int snap = ruler.kind;
+    const bool editing = ruler.editing;
+    for (const auto& l : lists) {
+        SCOPED_TRACE(l.name);
+        QComboBox* combo = l.combo;
+        ASSERT_TRUE(combo && combo->isVisible() && !combo->isEditable());
+        ASSERT_GT(combo->count(), 1);
+        // Opened with a click and closed again: the list keeps the focus.
+        QTest::mouseClick(combo, Qt::LeftButton);
+        EXPECT_TRUE(WaitForEvents([combo] { return combo->view()->isVisible(); }, 1000));
+        combo->hidePopup();
+        // The offscreen platform may leave the closed popup active; a window system gives the window back.
+        QApplication::setActiveWindow(w.window.get());
+        EXPECT_TRUE(WaitForEvents([combo] { return QApplication::focusWidget() == combo; }, 1000));
+        ASSERT_EQ(QApplication::focusWidget(), combo);
+        const int index = combo->currentIndex();
+
+        // E takes the eraser, B the brush, 2 the parallel ruler; the list keeps its entry.
+        fired.clear();
+        QTest::keyClick(combo, Qt::Key_E);
+        EXPECT_TRUE(firedSlot("setEraserTool"));
+        EXPECT_EQ(w.window->currentToolIndex(), 1);
+        QTest::keyClick(combo, Qt::Key_B);
+        EXPECT_TRUE(firedSlot("setBrushTool"));
+        EXPECT_EQ(w.window->currentToolIndex(), 0);
+        QTest::keyClick(combo, Qt::Key_2);
+        EXPECT_TRUE(firedSlot("onSnapParaShortcut"));
+        EXPECT_EQ(combo->currentIndex(), index);
+        ruler.kind = snap;  // the ruler as it was (the shortcut also toggles its edit mode)
+        ruler.editing = editing;
+
+        // The arrows still move through it.
+        combo->setFocus(Qt::MouseFocusReason);
+        fired.clear();
+        QTest::keyClick(combo, index + 1 < combo->count() ? Qt::Key_Down : Qt::Key_Up);
+        EXPECT_NE(combo->currentIndex(), index);
+        EXPECT_TRUE(std::none_of(fired.begin(), fired.end(), [](const std::string& s) { return s.rfind("onView", 0) == 0; }));
+        combo->setCurrentIndex(index);
+    }
     w.window->setSlotTrace(nullptr);
 }

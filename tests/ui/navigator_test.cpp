@@ -22,6 +22,7 @@
 #include "ui/main_window.h"
 #include "ui/canvas/widget_canvas.h"
 #include "ui/panels/widget_navi.h"
+#include "in_use_window.h"
 #include "ui_application.h"
 
 namespace {
@@ -387,4 +388,48 @@ TEST(NavigatorBars, WheelZooms)
         EXPECT_EQ(zoom > 1.0 ? 1 : zoom < 1.0 ? -1 : 0, c.direction);
     }
     w.options.wheelSwitch = saved;
+}
+
+// After Ctrl+0 the wheel over the shown canvas zooms in: the navigator's outline closes in on what the
+// window shows and its zoom bar reads the new zoom, without a stroke or a zoom command in between.
+TEST(NavigatorFollows, WheelStepsOverTheCanvas)
+{
+    InUseWindow w;
+    w.canvas = new WidgetCanvas(CAppCore::Get());
+    w.window->addCanvasWindow(w.canvas, QStringLiteral("Canvas"));
+    w.canvas->setDocumentImage32(InUseWhite(1600, 1200));
+    w.Settle();
+    WidgetNavi* navi = w.window->naviPanel();
+    ASSERT_TRUE(navi->naviMain()->isVisible());
+    // The bounding box of the outline's pure red in the navigator's last painted image.
+    const auto outline = [navi] {
+        const koru::CImage32& image = navi->naviMain()->view().Image();
+        QRect box;
+        for (int y = 0; y < image.Height(); ++y)
+            for (int x = 0; x < image.Width(); ++x)
+                if ((*image.PixelAddress(x, y) & 0xFFFFFFu) == 0xFF0000u)
+                    box |= QRect(x, y, 1, 1);
+        return box;
+    };
+    QTest::keyClick(w.canvas, Qt::Key_0, Qt::ControlModifier);
+    SettleEvents(200);
+    const QRect whole = outline();
+    ASSERT_FALSE(whole.isEmpty());
+    const double fitted = w.View().GetTransform().GetZoom();
+
+    const QPointF centre(w.canvas->width() / 2.0, w.canvas->height() / 2.0);
+    for (int step = 0; step < 3; ++step) {
+        QWheelEvent wheel(centre, w.canvas->mapToGlobal(centre.toPoint()), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w.canvas, &wheel);
+        SettleEvents(50);
+    }
+    SettleEvents(200);
+    const double zoomed = w.View().GetTransform().GetZoom();
+    ASSERT_GT(zoomed, fitted * 1.5);
+    const QRect after = outline();
+    ASSERT_FALSE(after.isEmpty());
+    EXPECT_LT(after.width(), whole.width() * 3 / 4) << "outline " << after.width() << " of " << whole.width();
+    EXPECT_LT(after.height(), whole.height() * 3 / 4);
+    EXPECT_EQ(navi->naviZoom()->label()->text().toStdString(), WidgetNaviZoom::zoomText(zoomed).toStdString());
 }

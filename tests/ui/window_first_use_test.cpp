@@ -430,3 +430,37 @@ TEST(WindowStartPage, ShownOnlyOnceLoaded)
     for (QWidget* top : QApplication::topLevelWidgets())
         EXPECT_EQ(qobject_cast<DialogAd*>(top), nullptr) << "the page that failed is gone";
 }
+
+// The blank canvas of a start without files, added as soon as the window is shown (before the window has
+// its final size and panels), is fitted to the view the laid-out window gives it, as File > New's is.
+TEST(WindowStartCanvas, FittedOnceTheWindowIsLaidOut)
+{
+    FreshData home;
+    auto window = std::make_unique<MainWindow>();
+    window->show();
+    auto* canvas = new WidgetCanvas(CAppCore::Get(), &MainWindowHost());
+    canvas->GetController()->ResetCanvas(1600, 1200, kLayer32bpp, 350);
+    window->addCanvasWindow(canvas, QStringLiteral("Untitled"));
+    // A second one whose view is changed at once keeps that view.
+    auto* zoomed = new WidgetCanvas(CAppCore::Get(), &MainWindowHost());
+    zoomed->GetController()->ResetCanvas(1600, 1200, kLayer32bpp, 350);
+    window->addCanvasWindow(zoomed, QStringLiteral("Untitled"));
+    zoomed->zoom100();
+    window->widgetCentral()->mdiArea()->setActiveSubWindow(window->widgetCentral()->mdiArea()->subWindowList().front());
+    Settle(1500);
+    EXPECT_EQ(zoomed->GetController()->GetView()->GetTransform().GetZoom(), 1.0);
+    const CCanvasView* view = canvas->GetController()->GetView();
+    ASSERT_EQ(canvas->size(), window->widgetCentral()->mdiArea()->viewport()->size());
+    const double opened = view->GetTransform().GetZoom();
+    // What a fit of the laid-out view gives, and what File > New gives a document of the same size.
+    canvas->zoomFit();
+    EXPECT_DOUBLE_EQ(opened, view->GetTransform().GetZoom());
+    auto* made = new WidgetCanvas(CAppCore::Get(), &MainWindowHost());
+    made->GetController()->ResetCanvas(1600, 1200, kLayer32bpp, 350);
+    window->addCanvasWindow(made, QStringLiteral("Untitled"));
+    Settle(100);
+    EXPECT_DOUBLE_EQ(opened, made->GetController()->GetView()->GetTransform().GetZoom());
+    canvas->GetRecord().unsaved = false;
+    zoomed->GetRecord().unsaved = false;
+    made->GetRecord().unsaved = false;
+}

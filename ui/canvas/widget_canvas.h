@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <array>
 #include <memory>
 
 class QAction;
@@ -358,6 +359,9 @@ private:
     // After a view command without a full redraw: scroll bars, dirty regions repainted, the panels refreshed
     // (the reference view too when asked).
     void AfterViewChange(int flags, bool reference);
+    // Called as the canvas paints: when its view changed since the navigator last showed it (the wheel, a
+    // drag, a command, a resize), the navigator's bars and outline follow.
+    void FollowViewInNavigator();
     const TMainWindowHost& Host() const;
     // After an event on the direct path: the dirty regions repainted and the flags passed on.
     void AfterInput(int flags);
@@ -431,6 +435,7 @@ private:
     int64_t m_lastPaintMs = 0;
     int m_lastHValue = 0, m_lastVValue = 0;
     int m_paintCount = 0;
+    std::array<double, 8> m_viewInNavigator{};  // pan, zoom, angle, factors and viewport the navigator showed
     bool m_buttonTransition = false;  // the pointer moved onto or off a share button (the circle's test)
     QImage m_busyRing;  // the pointer was over a share button at the last move
     koru::CImage32 m_shareIcon, m_pixivIcon;

@@ -281,6 +281,24 @@ void WidgetCanvas::AfterViewChange(int flags, bool reference)
     RefreshViewPanels(reference);
 }
 
+void WidgetCanvas::FollowViewInNavigator()
+{
+    if (!m_controller || naviCurrentCanvas() != this)
+        return;
+    const CCanvasView* view = m_controller->GetView();
+    const CViewTransform& t = view->GetTransform();
+    const std::array<double, 8> now = {t.GetPanX(),    t.GetPanY(),    t.GetZoom(),
+                                       t.GetAngle(),   t.GetXFactor(), t.GetYFactor(),
+                                       double(view->GetViewWidth()), double(view->GetViewHeight())};
+    if (now == m_viewInNavigator)
+        return;
+    m_viewInNavigator = now;
+    if (WidgetNavi* navi = PanelManager::instance().navi) {
+        navi->naviMain()->update();
+        navi->refreshBars();
+    }
+}
+
 void WidgetCanvas::rotateViewLeft() { RotateViewByStep(true); }
 void WidgetCanvas::rotateViewRight() { RotateViewByStep(false); }
 

@@ -63,6 +63,7 @@ void WidgetCanvas::paintEvent(QPaintEvent* event)
         painter.fillRect(event->rect(), Qt::darkGray);
         return;
     }
+    FollowViewInNavigator();
     CCanvasView* view = m_controller->GetView();
     CDirtyRegionList& dirty = view->GetDirtyRegions();
     {

@@ -1,6 +1,8 @@
 #include "ui/dialogs/dialog_support.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QStyle>
 #include <QTimer>
 #include <QWidget>
 
@@ -58,4 +60,13 @@ QTimer* startPreviewTick(QObject* owner, std::function<void()> onTick, int inter
     QObject::connect(timer, &QTimer::timeout, owner, std::move(onTick));
     timer->start();
     return timer;
+}
+
+int TitleFitWidth(const QWidget* window)
+{
+    QFont font = window->font();
+    font.setBold(true);
+    const int text = QFontMetrics(font).horizontalAdvance(window->windowTitle());
+    const int bar = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
+    return text + 2 * (3 * bar + bar / 2);
 }

@@ -25,6 +25,11 @@ void rememberPlace(const QWidget* dialog, TDialogPlace& place, bool withSize = f
 void restorePlace(QWidget* dialog, const TDialogPlace& place, bool withSize = false,
                   QWidget* centreOn = nullptr);
 
+// The width a window needs to show its whole title: the title in the window's font, bold as title bars
+// mostly draw it, centred between the frame's icon on one side and its three buttons on the other (each as
+// wide as the style's title bar is high).
+int TitleFitWidth(const QWidget* window);
+
 // text(n) = table(base + n).
 using TTextTableFunc = QString (*)(int id);
 class CTextForwarder {

@@ -1,6 +1,7 @@
 #include "ui/dialogs/export/dialog_animation_export.h"
 
 #include <QCheckBox>
+#include <algorithm>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -51,7 +52,7 @@ bool DialogAGIF::isInfiniteLoop() const { return m_loop->isChecked(); }
 void DialogAGIF::setInfiniteLoop(bool on) { m_loop->setChecked(on); }
 void DialogAGIF::rememberValues() const { g_choices.gifLoop = m_loop->isChecked(); }
 void DialogAGIF::resetRemembered() { g_choices.gifLoop = TAnimationExportChoices().gifLoop; }
-QSize DialogAGIF::sizeHint() const { return QSize(ScaleByDpiCeil(240), 1); }
+QSize DialogAGIF::sizeHint() const { return QSize(std::max(ScaleByDpiCeil(240), TitleFitWidth(this)), 1); }
 
 void DialogAGIF::showEvent(QShowEvent* event)
 {
@@ -120,7 +121,7 @@ void DialogAPNG::resetRemembered()
     g_choices.apngLoopCount = start.apngLoopCount;
 }
 
-QSize DialogAPNG::sizeHint() const { return QSize(ScaleByDpiCeil(240), 1); }
+QSize DialogAPNG::sizeHint() const { return QSize(std::max(ScaleByDpiCeil(240), TitleFitWidth(this)), 1); }
 
 void DialogAPNG::showEvent(QShowEvent* event)
 {
