@@ -429,7 +429,8 @@ TEST(NavigatorFollows, WheelStepsOverTheCanvas)
     ASSERT_GT(zoomed, fitted * 1.5);
     const QRect after = outline();
     ASSERT_FALSE(after.isEmpty());
-    EXPECT_LT(after.width(), whole.width() * 3 / 4) << "outline " << after.width() << " of " << whole.width();
-    EXPECT_LT(after.height(), whole.height() * 3 / 4);
+    // The view's part of the picture: narrower or lower as the canvas window's shape has it.
+    EXPECT_LT(after.width() * after.height(), whole.width() * whole.height() * 3 / 4)
+        << "outline " << after.width() << " x " << after.height() << " of " << whole.width() << " x " << whole.height();
     EXPECT_EQ(navi->naviZoom()->label()->text().toStdString(), WidgetNaviZoom::zoomText(zoomed).toStdString());
 }
