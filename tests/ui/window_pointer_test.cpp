@@ -181,27 +181,41 @@ TEST(CanvasPointer, ShiftAtThePressSnapsTheLinePreview)
             QTest::keyPress(w.canvas, Qt::Key_Shift, Qt::ShiftModifier);
         const TPointD end(130, 30 + 100 * std::tan(43.0 * M_PI / 180.0));
         w.Press(TPointD(30, 30), end, false, c.modifiers);
-        // One more move; its outline is painted at once or at the next paint.
+        // One more move; its outline is painted at once or at the next paint. Under load the list may still
+        // hold an earlier move's outline: the move is sent again until the outline reaches the end.
         const TPointD at = w.View().CanvasToWindow(end);
-        QMouseEvent move(QEvent::MouseMove, QPointF(at.x, at.y), w.canvas->mapToGlobal(QPoint(int(at.x), int(at.y))),
-                         Qt::NoButton, Qt::LeftButton, c.modifiers);
-        QApplication::sendEvent(w.canvas, &move);
-        std::vector<TOverlayLine> lines = GetOverlayDrawList().Snapshot().lines;
-        if (lines.empty())
-            lines = GetOverlayDrawList().GetCommitted().lines;
-        // The black line from the press.
         const TPointD start = w.View().CanvasToWindow(TPointD(30.5, 30.5));
-        const auto black = std::find_if(lines.begin(), lines.end(), [&start](const TOverlayLine& l) {
-            return l.colour == 0xFF000000u && std::abs(l.x1 - start.x) <= 2 && std::abs(l.y1 - start.y) <= 2;
-        });
-        ASSERT_NE(black, lines.end());
-        const int dx = std::abs(black->x2 - black->x1), dy = std::abs(black->y2 - black->y1);
-        EXPECT_GT(dx, 90);
-        if (c.snapped)
-            EXPECT_LE(std::abs(dx - dy), 1) << dx << " x " << dy;
-        else
-            EXPECT_GT(std::abs(dx - dy), 4) << dx << " x " << dy;
-        w.Send(QEvent::MouseButtonRelease, QPointF(black->x2, black->y2), Qt::NoButton, c.modifiers);
+        std::vector<TOverlayLine> lines;
+        std::vector<TOverlayLine>::iterator black;
+        for (int tries = 0; tries < 20; ++tries) {
+            QMouseEvent move(QEvent::MouseMove, QPointF(at.x, at.y),
+                             w.canvas->mapToGlobal(QPoint(int(at.x), int(at.y))), Qt::NoButton, Qt::LeftButton,
+                             c.modifiers);
+            QApplication::sendEvent(w.canvas, &move);
+            lines = GetOverlayDrawList().Snapshot().lines;
+            if (lines.empty())
+                lines = GetOverlayDrawList().GetCommitted().lines;
+            // The black line from the press.
+            black = std::find_if(lines.begin(), lines.end(), [&start](const TOverlayLine& l) {
+                return l.colour == 0xFF000000u && std::abs(l.x1 - start.x) <= 2 && std::abs(l.y1 - start.y) <= 2;
+            });
+            if (black != lines.end() && std::abs(black->x2 - black->x1) > 90)
+                break;
+            SettleEvents(20);
+        }
+        if (black == lines.end()) {
+            ADD_FAILURE() << "no outline from the press";
+        } else {
+            const int dx = std::abs(black->x2 - black->x1), dy = std::abs(black->y2 - black->y1);
+            EXPECT_GT(dx, 90);
+            if (c.snapped)
+                EXPECT_LE(std::abs(dx - dy), 1) << dx << " x " << dy;
+            else
+                EXPECT_GT(std::abs(dx - dy), 4) << dx << " x " << dy;
+        }
+        // Released where the outline ends, so the next case starts with no press held.
+        const QPointF released = black == lines.end() ? QPointF(at.x, at.y) : QPointF(black->x2, black->y2);
+        w.Send(QEvent::MouseButtonRelease, released, Qt::NoButton, c.modifiers);
         if (c.modifiers)
             QTest::keyRelease(w.canvas, Qt::Key_Shift, Qt::NoModifier);
         CAppCore::Get()->GetPaintContext().brushShapeMode = 0;
