@@ -47,6 +47,21 @@ void RestoreCursor()
         QGuiApplication::restoreOverrideCursor();
 }
 
+// The handle of the wait cursor that the core's cursor calls pass (an undo or redo shows it).
+char g_waitCursorHandle;
+TCursorHandle g_shownCursor = nullptr;
+
+TCursorHandle QtSetCursor(TCursorHandle cursor)
+{
+    const TCursorHandle before = g_shownCursor;
+    if (cursor == &g_waitCursorHandle && before != &g_waitCursorHandle)
+        ShowWaitCursor();
+    else if (cursor != &g_waitCursorHandle && before == &g_waitCursorHandle)
+        RestoreCursor();
+    g_shownCursor = cursor;
+    return before;
+}
+
 }  // namespace
 
 int QtKeyToVirtualKey(int qtKey, bool keypad)
@@ -184,6 +199,8 @@ CInputEventFilter::~CInputEventFilter()
             app->removeEventFilter(this);
         SetKeyStateProvider(nullptr);
         SetWaitCursorProvider(TWaitCursorProvider());
+        SetCursorProvider(nullptr);
+        SetWaitCursor(nullptr);
     }
 }
 
@@ -200,6 +217,8 @@ void CInputEventFilter::Install()
     cursor.show = ShowWaitCursor;
     cursor.restore = RestoreCursor;
     SetWaitCursorProvider(cursor);
+    SetCursorProvider(QtSetCursor);
+    SetWaitCursor(&g_waitCursorHandle);
     m_installed = true;
 }
 

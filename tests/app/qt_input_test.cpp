@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 
 #include "app/qt_input.h"
+#include "canvas/base/app_services.h"
 #include "canvas/base/canvas_record.h"
 #include "canvas/base/main_window_host.h"
 #include "tests/ui/ui_application.h"
@@ -109,6 +110,13 @@ TEST(QtInput, FilterFeedsTheRingAndClearsItOnDeactivation)
         EndBusyCursor();
         EXPECT_NE(QGuiApplication::overrideCursor(), nullptr);
         EndBusyCursor();
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+        // The core's own cursor calls (an undo or redo) show the wait cursor and put back what was before.
+        const TCursorHandle before = SetCursorHandle(GetWaitCursor());
+        ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        SetCursorHandle(before);
         EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     }
     // Gone with the filter: no events reach the ring, no provider answers.
