@@ -1186,6 +1186,7 @@ int CPointerTool::BrushEllipseRelease()
     TPolygon ellipse;
     MakeEllipsePolygon(ellipse, x + w / 2.0, y + h / 2.0, w - 1.0, h - 1.0,
                        view ? -view->GetTransform().GetAngle() : 0.0);
+    ClosePolyline(ellipse);
     TBusy busy;
     c.StrokeShapeWithBrush(ellipse, false, false);
     return 0;

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <set>
 #include <string>
@@ -593,4 +595,48 @@ TEST_F(PointerToolTest, BucketDragFillsEachNewlyTouchedRegionOnce)
         EXPECT_EQ(LastCaption(), "Fill (Bucket)");
         EXPECT_FALSE(pointer.IsBucketDragFill());
     }
+}
+
+// The brush ellipse is stroked closed: its ring has no gap where the polygon's last point meets its first.
+TEST_F(PointerToolTest, BrushEllipseIsStrokedAsAClosedRing)
+{
+    Build({{kLayer32bpp}}, 0);
+    doc.BackupCurrentLayer();
+    brush.SetSimple(1.0, false, false, 0.0);
+    brush.curR = 1.0;
+    tool.SetBrush();
+    paint.brushShapeMode = 5;
+    Drag({20, 20}, {120, 80});
+    paint.brushShapeMode = 0;
+    ASSERT_EQ(LastCaption(), "Brush (Shape)");
+    const koru::CImageTile32& image = Layer(0)->GetTiles32();
+    const auto inked = [&image](int x, int y) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                uint32_t p = 0;
+                image.GetPixel(&p, x + dx, y + dy);
+                if (p >> 24)
+                    return true;
+            }
+        return false;
+    };
+    int left = INT32_MAX, right = -1, top = INT32_MAX, bottom = -1;
+    for (int y = 0; y < 150; ++y)
+        for (int x = 0; x < 200; ++x) {
+            uint32_t p = 0;
+            image.GetPixel(&p, x, y);
+            if (p >> 24)
+                left = std::min(left, x), right = std::max(right, x), top = std::min(top, y),
+                bottom = std::max(bottom, y);
+        }
+    ASSERT_GT(right - left, 80);
+    ASSERT_GT(bottom - top, 40);
+    const double cx = (left + right + 1) / 2.0, cy = (top + bottom + 1) / 2.0;
+    const double a = (right - left + 1) / 2.0 - 1.0, b = (bottom - top + 1) / 2.0 - 1.0;
+    int gaps = 0;
+    for (int i = 0; i < 720; ++i) {
+        const double t = i * M_PI / 360.0;
+        gaps += !inked(int(std::floor(cx + a * std::cos(t))), int(std::floor(cy + b * std::sin(t))));
+    }
+    EXPECT_EQ(gaps, 0);
 }
