@@ -591,11 +591,6 @@ bool CApngReader::ReadChunk(koru::CImage32& out, bool& got, int& frameIndex, int
     return more;
 }
 
-bool LoadApngFrames(const QString& path, CPtrList<koru::CImage32>& frames, QString* error, QString* damage)
-{
-    return LoadApngFramesWithin(path, frames, kApngFrameBudgetBytes, error, damage);
-}
-
 bool LoadApngFramesWithin(const QString& path, CPtrList<koru::CImage32>& frames, int64_t budgetBytes,
                           TReason* error, TReason* damage)
 {
@@ -662,18 +657,6 @@ bool LoadApngFramesWithin(const QString& path, CPtrList<koru::CImage32>& frames,
     if (keptBeforeDamage && damage)
         *damage = reader.GetReason();
     return true;
-}
-
-bool LoadApngFramesWithin(const QString& path, CPtrList<koru::CImage32>& frames, int64_t budgetBytes,
-                          QString* error, QString* damage)
-{
-    TReason why, damaged;
-    const bool ok = LoadApngFramesWithin(path, frames, budgetBytes, &why, &damaged);
-    if (!ok && error)
-        *error = why.english;
-    if (damage)
-        *damage = damaged.IsEmpty() ? QString() : ApngDamageNotice(damaged);
-    return ok;
 }
 
 bool LoadApngFrames(const QString& path, CPtrList<koru::CImage32>& frames, TReason* error, TReason* damage)

@@ -138,16 +138,13 @@ constexpr int64_t kApngFrameBudgetBytes = int64_t(4) << 30;
 // first, or damaged before it), or when the kept frames would pass kApngFrameBudgetBytes. A damaged
 // animation keeps the frames before the damage and returns true with kApngDamagedText and the reason in
 // damage (when given; emptied otherwise).
-bool LoadApngFrames(const QString& path, CPtrList<koru::CImage32>& frames, QString* error = nullptr,
-                    QString* damage = nullptr);
+// The reasons are records: damage is the reason of the damage alone (ApngDamageNotice puts it under
+// kApngDamagedText).
+bool LoadApngFrames(const QString& path, CPtrList<koru::CImage32>& frames, TReason* error = nullptr,
+                    TReason* damage = nullptr);
 // The same within a budget of kept bytes of one's own.
 bool LoadApngFramesWithin(const QString& path, CPtrList<koru::CImage32>& frames, int64_t budgetBytes,
-                          QString* error = nullptr, QString* damage = nullptr);
-// Both with the reasons as records: damage is then the reason of the damage alone (ApngDamageNotice puts it
-// under kApngDamagedText).
-bool LoadApngFrames(const QString& path, CPtrList<koru::CImage32>& frames, TReason* error, TReason* damage);
-bool LoadApngFramesWithin(const QString& path, CPtrList<koru::CImage32>& frames, int64_t budgetBytes,
-                          TReason* error, TReason* damage);
+                          TReason* error = nullptr, TReason* damage = nullptr);
 // kApngDamagedText, an empty line and the reason of the damage, each worded by words.
 QString ApngDamageNotice(const TReason& damage, TReasonWords words = ReasonEnglish);
 // Scans for IHDR (the first chunk, within the reader's limits, of a PNG format) and acTL: true with the

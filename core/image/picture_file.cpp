@@ -341,12 +341,6 @@ bool ReadPicture(QIODevice* device, QImage& out, QString* error, QString* notice
     return PictureTexts(ReadPicture(device, out, &why, &told), why, told, error, notice);
 }
 
-bool ReadPictureFile(const QString& path, QImage& out, QString* error, QString* notice)
-{
-    TReason why, told;
-    return PictureTexts(ReadPictureFile(path, out, &why, &told), why, told, error, notice);
-}
-
 bool copyQImageToImage32(const QImage& picture, koru::CImage32& out)
 {
     if (picture.isNull())

@@ -30,11 +30,10 @@ QSize PictureHeaderSize(QImageReader& reader);
 // ends before its header or any pixel, its header gives no size, the size is past the limits (nothing is
 // decoded then), or decoding fails.
 bool ReadPicture(QIODevice* device, QImage& out, QString* error, QString* notice = nullptr);
-// The same for the file at path; a reason names the kind its suffix tells ("not a PNG").
-bool ReadPictureFile(const QString& path, QImage& out, QString* error, QString* notice = nullptr);
 // The same with the reason and the notice as records (their English text is the text above).
 bool ReadPicture(QIODevice* device, QImage& out, TReason* error, TReason* notice);
-bool ReadPictureFile(const QString& path, QImage& out, TReason* error, TReason* notice);
+// The same for the file at path; a reason names the kind its suffix tells ("not a PNG").
+bool ReadPictureFile(const QString& path, QImage& out, TReason* error, TReason* notice = nullptr);
 
 // The English texts of the reasons and the notice (ids kReasonPicture...).
 constexpr const char* kPictureCannotText = "The picture cannot be read";

@@ -50,5 +50,3 @@ TReason FileErrorReason(int error)
         return MakeReason(kReasonFileSystem, kFileSystemText, {QString::fromLocal8Bit(std::strerror(error))});
     }
 }
-
-QString FileErrorText(int error) { return FileErrorReason(error).english; }

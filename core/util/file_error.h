@@ -29,8 +29,6 @@ void NoteFileError(int error);
 // The reason of an errno value of a failed write (ids kReasonFile...); empty for 0. Values without a text of
 // their own give the system's sentence (kReasonFileSystem, the system's text as its argument).
 TReason FileErrorReason(int error);
-// Its English sentence.
-QString FileErrorText(int error);
 
 constexpr const char* kFileNoFolderText = "The folder does not exist.";
 constexpr const char* kFileNotFolderText = "A part of the folder's path is not a folder.";

@@ -193,10 +193,10 @@ TEST_F(FileSystemTest, AFailedSaveRecordsWhyInTheInnermostScope)
     EXPECT_FALSE(stream.OpenWrite(PathOf("none/x.png")));
     EXPECT_EQ(scope.Error(), ENOENT);
     EXPECT_TRUE(save(PathOf("x.png")));
-    EXPECT_EQ(FileErrorText(ENOENT), QStringLiteral("The folder does not exist."));
-    EXPECT_EQ(FileErrorText(ENOSPC), QStringLiteral("There is no space left on the disk."));
-    EXPECT_TRUE(FileErrorText(0).isEmpty());
-    EXPECT_FALSE(FileErrorText(EIO).isEmpty());
+    EXPECT_EQ(FileErrorReason(ENOENT).english, QStringLiteral("The folder does not exist."));
+    EXPECT_EQ(FileErrorReason(ENOSPC).english, QStringLiteral("There is no space left on the disk."));
+    EXPECT_TRUE(FileErrorReason(0).english.isEmpty());
+    EXPECT_FALSE(FileErrorReason(EIO).english.isEmpty());
 }
 
 // The files a save replaces or removes are let go on threads of their own.

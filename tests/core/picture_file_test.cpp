@@ -217,8 +217,9 @@ TEST(PictureFile, ReadsWholePicturesUpToTheLimits)
     }
     QImage out;
     QString error;
-    EXPECT_FALSE(ReadPictureFile(QStringLiteral("/nonexistent/picture.png"), out, &error));
-    EXPECT_FALSE(error.isEmpty());
+    TReason why;
+    EXPECT_FALSE(ReadPictureFile(QStringLiteral("/nonexistent/picture.png"), out, &why));
+    EXPECT_FALSE(why.english.isEmpty());
     EXPECT_FALSE(ReadPicture(nullptr, out, &error));
 }
 
@@ -258,7 +259,8 @@ TEST(PictureFile, ExifOrientationTurnsThePhotoUpright)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     ASSERT_EQ(file.write(bytes), bytes.size());
     file.close();
-    ASSERT_TRUE(ReadPictureFile(path, fromFile, &error)) << error.toStdString();
+    TReason why;
+    ASSERT_TRUE(ReadPictureFile(path, fromFile, &why)) << why.english.toStdString();
 
     for (const QImage* image : {&fromDevice, &fromFile}) {
         EXPECT_EQ(image->size(), QSize(kSidewaysPhotoW, kSidewaysPhotoH));
@@ -517,9 +519,10 @@ TEST(PictureFile, RefusalsNameTheirReason)
             ASSERT_EQ(file.write(c.bytes), c.bytes.size());
         }
         QImage out(1, 1, QImage::Format_ARGB32);
-        QString error, notice = QStringLiteral("not emptied");
+        TReason error, notice;
+        notice.english = QStringLiteral("not emptied");
         EXPECT_FALSE(ReadPictureFile(path, out, &error, &notice));
-        EXPECT_EQ(error.toStdString(), c.reason.toStdString());
+        EXPECT_EQ(error.english.toStdString(), c.reason.toStdString());
         EXPECT_EQ(out.size(), QSize(1, 1));
     }
     // From a device no suffix tells the kind.

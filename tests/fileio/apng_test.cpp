@@ -616,22 +616,25 @@ TEST_F(ApngTest, DamagedAnimationsKeepTheFramesBefore)
         c.build(b);
         ASSERT_TRUE(b.WriteTo(Path("damaged.png")));
         CPtrList<CImage32> frames;
-        QString error, damage = "stale";
+        TReason error, damage;
+        damage.english = QStringLiteral("stale");
         const bool ok = LoadApngFrames(Path("damaged.png"), frames, &error, &damage);
         ASSERT_EQ(frames.GetCount(), c.frames);
         for (int i = 0; i < c.frames; ++i)
             EXPECT_TRUE(frames.GetAt(i)->IsAll(colours[i])) << i;
         EXPECT_EQ(ok, c.frames > 0);
         if (!c.reason) {
-            EXPECT_TRUE(damage.isEmpty());
-            EXPECT_EQ(error, c.frames > 0 ? QString() : QStringLiteral("The file holds no frame"));
+            EXPECT_TRUE(damage.IsEmpty());
+            EXPECT_EQ(error.english, c.frames > 0 ? QString() : QStringLiteral("The file holds no frame"));
         } else if (c.frames > 0) {
-            EXPECT_EQ(damage, QString(kApngDamagedText) + "\n\n" + c.reason);
+            EXPECT_EQ(ApngDamageNotice(damage), QString(kApngDamagedText) + "\n\n" + c.reason);
         } else {
-            EXPECT_EQ(error, QString(c.reason));
+            EXPECT_EQ(error.english, QString(c.reason));
         }
         // The conversion takes no damaged animation.
-        EXPECT_EQ(ConvertApngToGif(Path("damaged.png"), Path("damaged.gif"), &error), !c.reason && c.frames > 0);
+        QString conversionError;
+        EXPECT_EQ(ConvertApngToGif(Path("damaged.png"), Path("damaged.gif"), &conversionError),
+                  !c.reason && c.frames > 0);
     }
 }
 
@@ -683,12 +686,13 @@ TEST_F(ApngTest, ReaderLimitsAndChunkLengths)
         ASSERT_TRUE(c.file.WriteTo(Path("refused.png")));
         CPtrList<CImage32> frames;
         frames.AppendNew();  // the caller's own items stay
-        QString error;
+        TReason error;
         EXPECT_FALSE(LoadApngFrames(Path("refused.png"), frames, &error)) << c.name;
-        EXPECT_FALSE(error.isEmpty()) << c.name;
+        EXPECT_FALSE(error.IsEmpty()) << c.name;
         EXPECT_EQ(frames.GetCount(), 1) << c.name;
         EXPECT_EQ(IsApng(Path("refused.png")), c.infoOk) << c.name;
-        EXPECT_TRUE(c.file.bytes != cases[0].file.bytes || error == kApngInterlacedText) << error.toStdString();
+        EXPECT_TRUE(c.file.bytes != cases[0].file.bytes || error.english == kApngInterlacedText)
+            << error.english.toStdString();
     }
 
     // Fixed records longer or shorter than their standard: read as far as they go, continued at their end;
@@ -744,10 +748,10 @@ TEST_F(ApngTest, DurationInfoAndBudget)
     EXPECT_FALSE(IsApng(Path("text.png")));
 
     // Three frames of 16 bytes each: a budget of two frames keeps nothing.
-    QString error;
+    TReason error;
     EXPECT_FALSE(LoadApngFramesWithin(Path("d.png"), list, 32, &error));
     EXPECT_EQ(list.GetCount(), 0);
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(error.IsEmpty());
     EXPECT_TRUE(LoadApngFramesWithin(Path("d.png"), list, 48));
     EXPECT_EQ(list.GetCount(), 3);
 }
@@ -801,11 +805,11 @@ TEST_F(ApngTest, CutAndDamagedFilesNeverCrash)
                 continue;
             ASSERT_TRUE(WritePngTestFile(Path("cut.png"), std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(cut))));
             CPtrList<CImage32> frames;
-            QString error;
+            TReason error;
             const bool ok = LoadApngFrames(Path("cut.png"), frames, &error);
             // A file cut before its first frame is refused, with a reason.
             EXPECT_EQ(ok, frames.GetCount() > 0) << cut;
-            EXPECT_EQ(ok, error.isEmpty()) << cut;
+            EXPECT_EQ(ok, error.IsEmpty()) << cut;
             ASSERT_LE(frames.GetCount(), 2) << cut;
             for (int i = 0; i < frames.GetCount(); ++i) {
                 EXPECT_TRUE(frames.GetAt(i)->Equals(written[size_t(i)])) << cut << " frame " << i;

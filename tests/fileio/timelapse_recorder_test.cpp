@@ -574,12 +574,12 @@ TEST_F(TimelapseRecorderTest, StoppedAtAnyWriteOpensAsTheFinishedFrames)
     const auto opensAsFinished = [&](const TStoppedRecording& s) {
         SCOPED_TRACE(s.path.toStdString());
         CPtrList<CImage32> read;
-        QString error, damage;
+        TReason error, damage;
         const bool ok = LoadApngFrames(s.path, read, &error, &damage);
         EXPECT_EQ(ok, s.frames > 0);
         ASSERT_EQ(read.GetCount(), s.frames);
-        EXPECT_TRUE(damage.isEmpty()) << damage.toStdString();
-        EXPECT_EQ(error.isEmpty(), s.frames > 0) << error.toStdString();
+        EXPECT_TRUE(damage.IsEmpty()) << damage.english.toStdString();
+        EXPECT_EQ(error.IsEmpty(), s.frames > 0) << error.english.toStdString();
         for (int i = 0; i < s.frames; ++i)
             EXPECT_TRUE(read.GetAt(i)->Equals(frames[size_t(i)])) << "frame " << i;
         // The conversion's length is that of the frames shown.

@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (path.isEmpty())
         return 0;
     CPtrList<koru::CImage32> frames;
-    QString error;
+    TReason error;
     // A small budget of kept frames, so that many frames end the load early.
     const bool ok = LoadApngFramesWithin(path, frames, int64_t(64) << 20, &error);
     // Refused: nothing kept; read: at least one frame.
