@@ -42,10 +42,7 @@ struct StatusWindow : InUseWindow {
                  Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         const QPoint p = Window(at);
-        QMouseEvent event(type, QPointF(p), canvas->mapToGlobal(p), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                          buttons, modifiers);
-        QApplication::sendEvent(canvas, &event);
-        QCoreApplication::processEvents();
+        SendMouse(type, QPointF(p), buttons, modifiers);
         return View().WindowToCanvas(TPointD(p.x(), p.y()));
     }
     TPointD Hover(const TPointD& at, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
@@ -148,8 +145,6 @@ TEST(CanvasStatusBar, DraggedShapeShowsItsSize)
             w.window->setFillTool();
         ASSERT_EQ(c.select ? CAppCore::Get()->GetToolState().selectSubKind : CAppCore::Get()->GetToolState().fillSubKind,
                   c.shape);
-        // The edge scroll reads the system's pointer: it is kept inside the canvas.
-        QCursor::setPos(w.canvas->mapToGlobal(w.canvas->rect().center()));
         w.Hover(TPointD(40.25, 30.25));
         const TPointD from = w.Send(QEvent::MouseButtonPress, TPointD(40.25, 30.25), Qt::LeftButton);
         TPointD to;

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QMouseEvent>
 #include <QStatusBar>
 #include <QtTest/QTest>
@@ -88,6 +89,18 @@ struct InUseWindow : TestDataHome {
         return v;
     }
     double BrushRadius() const { return CAppCore::Get()->GetPaintContext().CurrentBrush().curR; }
+    // A mouse event at a point of the canvas window, as a person's mouse makes it: the system's pointer is
+    // there too (the edge scroll reads it).
+    void SendMouse(QEvent::Type type, const QPointF& at, Qt::MouseButtons buttons,
+                   Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        const QPoint global = canvas->mapToGlobal(at.toPoint());
+        QCursor::setPos(global);
+        QMouseEvent event(type, at, global, type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                          modifiers);
+        QApplication::sendEvent(canvas, &event);
+        QCoreApplication::processEvents();
+    }
     // A left-button drag between two canvas points (by default across the canvas's middle), with the
     // modifiers on every event.
     void Drag(Qt::KeyboardModifiers modifiers = Qt::NoModifier, const TPointD& from = TPointD(40, 75),
@@ -95,10 +108,7 @@ struct InUseWindow : TestDataHome {
     {
         const TPointD a = View().CanvasToWindow(from), b = View().CanvasToWindow(to);
         auto send = [this, modifiers](QEvent::Type type, const QPointF& at, Qt::MouseButtons buttons) {
-            QMouseEvent event(type, at, canvas->mapToGlobal(at.toPoint()),
-                              type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, modifiers);
-            QApplication::sendEvent(canvas, &event);
-            QCoreApplication::processEvents();
+            SendMouse(type, at, buttons, modifiers);
         };
         const QPointF start(a.x, a.y), end(b.x, b.y);
         send(QEvent::MouseMove, start, Qt::NoButton);

@@ -51,8 +51,13 @@ QString TypeInto(QComboBox* combo, const QString& text)
 // The window made the active one, as a click on it makes it.
 bool Activate(QWidget* window)
 {
-    QApplication::setActiveWindow(window);
-    return QTest::qWaitForWindowActive(window);
+    // A window closed just before may hand the activation back late: asked again until it holds.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        QApplication::setActiveWindow(window);
+        if (QTest::qWaitForWindowActive(window, 1000))
+            return true;
+    }
+    return false;
 }
 
 // The tab pages that hold widget brought to the front, so it is shown.
