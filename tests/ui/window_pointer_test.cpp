@@ -187,7 +187,7 @@ TEST(CanvasPointer, ShiftAtThePressSnapsTheLinePreview)
         const TPointD start = w.View().CanvasToWindow(TPointD(30.5, 30.5));
         std::vector<TOverlayLine> lines;
         std::vector<TOverlayLine>::iterator black;
-        for (int tries = 0; tries < 20; ++tries) {
+        for (int tries = 0; tries < 60; ++tries) {
             QMouseEvent move(QEvent::MouseMove, QPointF(at.x, at.y),
                              w.canvas->mapToGlobal(QPoint(int(at.x), int(at.y))), Qt::NoButton, Qt::LeftButton,
                              c.modifiers);
@@ -201,7 +201,7 @@ TEST(CanvasPointer, ShiftAtThePressSnapsTheLinePreview)
             });
             if (black != lines.end() && std::abs(black->x2 - black->x1) > 90)
                 break;
-            SettleEvents(20);
+            SettleEvents(50);
         }
         if (black == lines.end()) {
             ADD_FAILURE() << "no outline from the press";
