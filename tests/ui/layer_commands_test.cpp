@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QSpinBox>
@@ -483,11 +484,14 @@ TEST(LayerCommands, CombineInFolderTakesTheFolderTypeSetAfterStart)
 TEST(LayerCommands, PanelDivisionNeedsMoreThanTwoPanels)
 {
     CommandWindow w;
-    // The gaps between the new panels: a few pixels (other tests may have left other values).
-    CPaintContext& paint = CAppCore::Get()->GetPaintContext();
-    const int saved[] = {paint.divideX, paint.divideY, paint.divideUnitX, paint.divideUnitY};
-    paint.divideX = paint.divideY = 2;
-    paint.divideUnitX = paint.divideUnitY = 0;
+    // The gaps between the new panels: a few pixels, set on the division bar, whose values the window's
+    // timer writes into the paint context.
+    TToolBars& bars = w.window->toolBars();
+    bars.divideKerning->setValue(2);
+    bars.divideLeading->setValue(2);
+    bars.divideKerningUnit->setCurrentIndex(0);
+    bars.divideLeadingUnit->setCurrentIndex(0);
+    w.window->applyToolOptions();
     w.MakeCurrent(0);
     ASSERT_TRUE(w.Tools()->AddKomaMaterial(2, 2, 60, 44, 2, false));
     CLayer* layer = w.Doc()->GetCurrentLayer();
@@ -506,10 +510,6 @@ TEST(LayerCommands, PanelDivisionNeedsMoreThanTwoPanels)
     w.window->onLayerMaterialDivide();
     EXPECT_EQ(w.Steps(), steps + 1);
     EXPECT_GT(w.Doc()->GetCurrentLayer()->GetFrameList().GetCount(), frames);
-    paint.divideX = saved[0];
-    paint.divideY = saved[1];
-    paint.divideUnitX = saved[2];
-    paint.divideUnitY = saved[3];
 }
 
 TEST(LayerCommands, VisibilityRecordsAStepOnlyWithTheUndoSetting)

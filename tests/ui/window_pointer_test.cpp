@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QMouseEvent>
@@ -166,7 +167,10 @@ TEST(CanvasPointer, ShiftAtThePressSnapsTheLinePreview)
         {"brush line with Shift",
          [](MainWindow& m) {
              m.setBrushTool();
-             CAppCore::Get()->GetPaintContext().brushShapeMode = 1;
+             // Chosen on the brush bar: the window's timer writes the bar's shape into the paint context.
+             m.toolBars().brushShapeCheck->setChecked(true);
+             m.toolBars().brushShapeCombo->setCurrentIndex(0);
+             m.applyToolOptions();
          },
          Qt::ShiftModifier, true},
         // Frame division snaps unless Shift is held.
@@ -218,7 +222,8 @@ TEST(CanvasPointer, ShiftAtThePressSnapsTheLinePreview)
         w.Send(QEvent::MouseButtonRelease, released, Qt::NoButton, c.modifiers);
         if (c.modifiers)
             QTest::keyRelease(w.canvas, Qt::Key_Shift, Qt::NoModifier);
-        CAppCore::Get()->GetPaintContext().brushShapeMode = 0;
+        w.window->toolBars().brushShapeCheck->setChecked(false);
+        w.window->applyToolOptions();
         SettleEvents(100);
     }
 }
