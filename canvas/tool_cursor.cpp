@@ -14,17 +14,9 @@
 #include "tools/base/snap.h"
 #include "tools/transform_tool.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace {
-
-int CursorPixelOf(double v)
-{
-    if (!(v == v))
-        return 0;
-    return int(std::floor(std::max(-1073741824.0, std::min(1073741824.0, v))));
-}
 
 // The curve ruler's control box under the window point: 1 its move area, 2 its rotate button, 0 its other
 // buttons, -1 outside.
@@ -65,7 +57,7 @@ void CToolController::FillPointerCursorInputs(TCursorInputs& in) const
     const CViewOptions* options = doc->GetViewOptions();
     const TPointD& p = m_objectTool.GetPointerPos();
     const TPointD& w = m_objectTool.lastWindow;
-    const int px = CursorPixelOf(p.x), py = CursorPixelOf(p.y);
+    const int px = PixelOfCoord(p.x), py = PixelOfCoord(p.y);
     const CKeyStateHistory keys = m_keyHistory.Snapshot();
 
     if (options) {
@@ -155,7 +147,7 @@ void CToolController::FillPointerCursorInputs(TCursorInputs& in) const
     // whether a stroke here would follow it.
     if (const CSnapRuler* ruler = doc->GetSnapRuler(); ruler && ruler->kind == CSnapRuler::kCurve && !ruler->editing) {
         in.curveSnapShown = true;
-        in.curvePanelPart = CurvePanelPart(*ruler, CursorPixelOf(w.x), CursorPixelOf(w.y));
+        in.curvePanelPart = CurvePanelPart(*ruler, PixelOfCoord(w.x), PixelOfCoord(w.y));
         in.curveNearPoint = FindSnapPointNearPointer() >= 0;
         in.strokeHasSnapPoint = m_strokeTool.CurvePointUnderPointer() >= 0;
     }

@@ -17,16 +17,6 @@
 #include "tools/base/snap.h"
 #include "tools/transform_tool.h"
 
-namespace {
-// A canvas coordinate as the pixel holding it; NaN and huge values saturate.
-int PixelOf(double v)
-{
-    if (!(v == v))
-        return 0;
-    return int(std::floor(std::max(-1073741824.0, std::min(1073741824.0, v))));
-}
-}  // namespace
-
 bool CToolController::IsTransformActive() const
 {
     return (m_transformTool && m_transformTool->IsActive()) || (m_view && m_view->IsTransformActive());
@@ -120,7 +110,7 @@ bool CToolController::CanPickColorAt(double x, double y, bool shift) const
     CDocument* doc = GetDocument();
     if (!doc || IsTransformActive())
         return false;
-    const int px = PixelOf(x), py = PixelOf(y);
+    const int px = PixelOfCoord(x), py = PixelOfCoord(y);
     const bool inside = px >= 0 && py >= 0 && px < doc->GetWidth() && py < doc->GetHeight();
     if (!inside && !(m_paintContext && m_paintContext->spoitOutside))
         return false;
@@ -144,7 +134,7 @@ uint32_t CToolController::AverageCanvasColor(double x, double y, bool shift)
     CDocument* doc = GetDocument();
     if (!doc)
         return 0;
-    const int px = PixelOf(x), py = PixelOf(y);
+    const int px = PixelOfCoord(x), py = PixelOfCoord(y);
     const int r = m_paintContext ? std::max(0, std::min(m_paintContext->spoitAveraging, 256)) : 0;
     // The merged tiles are kept until freed, and strokes since the last pick do not free them: each pick
     // composites afresh what it reads.
@@ -192,7 +182,7 @@ int CToolController::PickColor(double x, double y, bool shift)
     const CLayer* layer = doc->GetCurrentLayer();
     uint32_t colour = 0;
     const int r = std::max(0, m_paintContext->spoitAveraging);
-    if (!layer || !layer->PickColor(PixelOf(x), PixelOf(y), colour, r, m_paintContext->spoitTransparent))
+    if (!layer || !layer->PickColor(PixelOfCoord(x), PixelOfCoord(y), colour, r, m_paintContext->spoitTransparent))
         return 0;
     m_paintContext->SetForeColor(colour | 0xFF000000u);
     return 0x1000;
@@ -205,7 +195,7 @@ int CToolController::PickLayerAt(double x, double y)
     CDocument* doc = GetDocument();
     if (!doc)
         return 0;
-    const int px = PixelOf(x), py = PixelOf(y);
+    const int px = PixelOfCoord(x), py = PixelOfCoord(y);
     std::vector<int> hits;
     auto first = [&](bool skipDraft) {
         hits.clear();
@@ -460,7 +450,7 @@ bool CToolController::GetMaskAtPointer(uint8_t& value) const
     if (!doc)
         return false;
     const TPointD& p = m_objectTool.GetPointerPos();
-    const int x = PixelOf(p.x), y = PixelOf(p.y);
+    const int x = PixelOfCoord(p.x), y = PixelOfCoord(p.y);
     if (x < 0 || y < 0 || x >= doc->GetWidth() || y >= doc->GetHeight())
         return false;
     const CSelection* selection = doc->GetCurrentSelection();
@@ -493,8 +483,8 @@ bool CToolController::SetSnapCentreFromDrag(bool check)
     const double halfW = std::fabs(b.x - a.x) * 0.5, halfH = std::fabs(b.y - a.y) * 0.5;
     if (check && halfW * halfH <= 9.0)
         return false;
-    ruler->centreX = PixelOf((a.x + b.x) * 0.5);
-    ruler->centreY = PixelOf((a.y + b.y) * 0.5);
+    ruler->centreX = PixelOfCoord((a.x + b.x) * 0.5);
+    ruler->centreY = PixelOfCoord((a.y + b.y) * 0.5);
     ruler->radiusX = halfW;
     ruler->radiusY = halfH;
     return true;
@@ -515,7 +505,7 @@ bool CToolController::HitTextLayerAt(const TPointD& p, int& index) const
     if (TextPickRefused())
         return false;
     const CDocument* doc = GetDocument();
-    const int x = PixelOf(p.x), y = PixelOf(p.y);
+    const int x = PixelOfCoord(p.x), y = PixelOfCoord(p.y);
     auto holds = [&](int i) {
         const CLayer* layer = doc->GetLayer(i);
         return layer && layer->IsText() && doc->IsLayerVisible(i) && !doc->IsLayerLocked(i) &&
@@ -561,7 +551,7 @@ bool CToolController::FindVectorTextAt(const TPointD& p, int& layerIndex, int& o
         for (int k = 0; k < list.GetCount(); ++k) {
             const CMaterial* m = list.GetAt(k);
             if (!m || m->GetKind() != CMaterial::kKindText || !m->Params().visible ||
-                !m->GetDisplayRect().Contains(PixelOf(p.x), PixelOf(p.y)))
+                !m->GetDisplayRect().Contains(PixelOfCoord(p.x), PixelOfCoord(p.y)))
                 continue;
             layerIndex = i;
             object = k;
@@ -585,7 +575,7 @@ bool CToolController::IsNewTextPlace(double x, double y) const
     const TToolState* tool = doc ? doc->GetToolState() : nullptr;
     if (!tool || !tool->IsTextTool() || !NoKeyHeld() || IsTransformActive() || !doc->GetCurrentLayer())
         return false;
-    const int px = PixelOf(x), py = PixelOf(y);
+    const int px = PixelOfCoord(x), py = PixelOfCoord(y);
     for (int i = 0; i < doc->GetLayerCount(); ++i) {
         const CLayer* layer = doc->GetLayer(i);
         if (layer && layer->IsText() && doc->IsLayerVisible(i) && !doc->IsLayerLocked(i) &&

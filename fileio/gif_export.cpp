@@ -1,11 +1,9 @@
 #include "fileio/gif_export.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <new>
 
-#include "core/util/file_error.h"
 #include "core/util/file_system.h"
 #include "fileio/apng_reader.h"
 #include "fileio/gif_encoder.h"
@@ -70,7 +68,6 @@ bool ConvertApngToGif(const QString& apngPath, const QString& gifPath, QString* 
         }
         FILE* file = OpenFileW(temp, "wb");
         if (!file) {
-            NoteFileError(errno);
             reason = QStringLiteral("cannot create the GIF file");
             return false;
         }

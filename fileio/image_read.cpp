@@ -16,8 +16,5 @@ bool ReadImageFile32(const QString& path, koru::CImage32& out, TReason* error, T
 bool ReadImageFile32(const QString& path, koru::CImage32& out, QString* error)
 {
     TReason why;
-    const bool ok = ReadImageFile32(path, out, &why);
-    if (!ok && error)
-        *error = why.english;
-    return ok;
+    return EnglishOnFailure(ReadImageFile32(path, out, &why), why, error);
 }

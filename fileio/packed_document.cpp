@@ -25,9 +25,7 @@ constexpr int32_t kTransferBlock = 1 << 16;
 
 bool PackedDocumentFail(TReason* error, int id, const char* reason)
 {
-    if (error)
-        *error = MakeReason(id, reason);
-    return false;
+    return FailWith(error, MakeReason(id, reason));
 }
 
 // The XML part of a packed file whose header was read, in memory and parsed.
@@ -44,11 +42,7 @@ bool ParsePackedXml(const QString& path, const TKvpPackHeader& header, TiXmlDocu
         return PackedDocumentFail(error, kReasonKvpXmlUnreadable, kKvpXmlUnreadableText);
     text[header.xmlSize] = 0;
     TXmlFault fault;
-    if (ParseXmlBuffer(xml, text.get(), header.xmlSize, fault))
-        return true;
-    if (error)
-        *error = KvpXmlReason(fault);
-    return false;
+    return ParseXmlBuffer(xml, text.get(), header.xmlSize, fault) || FailWith(error, KvpXmlReason(fault));
 }
 
 bool IsImageLayerType(const std::string& type)
@@ -149,22 +143,14 @@ bool ExtractDocumentXml(const QString& packedPath, QString& xmlPath, int64_t& bi
 bool ReadPackHeader(const QString& path, TKvpPackHeader& header, int64_t& fileSize, QString* error)
 {
     TReason why;
-    if (ReadPackHeader(path, header, fileSize, &why))
-        return true;
-    if (error)
-        *error = why.english;
-    return false;
+    return EnglishOnFailure(ReadPackHeader(path, header, fileSize, &why), why, error);
 }
 
 bool ExtractDocumentXml(const QString& packedPath, QString& xmlPath, int64_t& binStart, int64_t& expectedSize,
                         QString* error)
 {
     TReason why;
-    if (ExtractDocumentXml(packedPath, xmlPath, binStart, expectedSize, &why))
-        return true;
-    if (error)
-        *error = why.english;
-    return false;
+    return EnglishOnFailure(ExtractDocumentXml(packedPath, xmlPath, binStart, expectedSize, &why), why, error);
 }
 
 TReason KvpXmlReason(const TXmlFault& fault)
@@ -210,7 +196,7 @@ bool VerifyPackedDocument(const QString& path)
     if (!ReadPackHeader(path, header, fileSize))
         return false;
     TiXmlDocument xml;
-    if (!ParsePackedXml(path, header, xml, static_cast<TReason*>(nullptr)))
+    if (!ParsePackedXml(path, header, xml, nullptr))
         return false;
     const int64_t binStart = int64_t(TKvpPackHeader::kSize) + header.xmlSize;
     if (!VerifyPacChunkFile(path, binStart, fileSize))
@@ -240,7 +226,7 @@ bool ReadFileIdentity(const QString& path, CDocument::TFileIdentity& identity)
     int64_t fileSize = 0;
     TiXmlDocument xml;
     if (!ReadPackHeader(path, header, fileSize) ||
-        int64_t(TKvpPackHeader::kSize) + header.xmlSize > fileSize || !ParsePackedXml(path, header, xml, static_cast<TReason*>(nullptr)))
+        int64_t(TKvpPackHeader::kSize) + header.xmlSize > fileSize || !ParsePackedXml(path, header, xml, nullptr))
         return false;
     const TiXmlElement* root = GetXmlFirstChild(&xml, "Kviapp");
     const TiXmlElement* create = GetXmlFirstChild(root, "CreateTime");

@@ -159,11 +159,7 @@ TReason PsdDamagedAt(int64_t at)
 // The signature, version 1, sizes and channels within the reader limits; why not into why.
 bool PsdReadHeader(TPsdCursor& c, TPsdHeader& h, TReason* why = nullptr)
 {
-    auto refuse = [why](const TReason& reason) {
-        if (why)
-            *why = reason;
-        return false;
-    };
+    const auto refuse = [why](const TReason& reason) { return FailWith(why, reason); };
     if (!c.Has(kPsdHeaderBytes))
         return refuse(c.size < 4 ? MakeReason(kReasonPsdNotPsd, kPsdNotPsdText)
                                  : MakeReason(kReasonPsdCut, kPsdCutText, {QString::number(c.size)}));

@@ -10,17 +10,6 @@ TImageReaderHooks& GetImageReaderHooks()
     return hooks;
 }
 
-namespace {
-
-bool ImportFail(TReason* error, const TReason& reason)
-{
-    if (error)
-        *error = reason;
-    return false;
-}
-
-}  // namespace
-
 bool koru::CImage32::LoadFromFile(const QString& path, const QString& extension, int& resolution, int& bits,
                                   TReason* error)
 {
@@ -37,34 +26,31 @@ bool LoadImageFile32(koru::CImage32& image, const QString& path, const QString& 
     if (extension == QLatin1String(".psd")) {
         const TReadPsdMergedFunc readPsd = hooks.readPsdMerged.load(std::memory_order_relaxed);
         if (!readPsd)
-            return ImportFail(error, MakeReason(kReasonPicturePsdHere, kPicturePsdHereText));
-        return readPsd(path, image) || ImportFail(error, MakeReason(kReasonPicturePsd, kPicturePsdText));
+            return FailWith(error, MakeReason(kReasonPicturePsdHere, kPicturePsdHereText));
+        return readPsd(path, image) || FailWith(error, MakeReason(kReasonPicturePsd, kPicturePsdText));
     }
     if (extension == QLatin1String(".tif") || extension == QLatin1String(".tiff")) {
         const TReadTiffFunc readTiff = hooks.readTiff.load(std::memory_order_relaxed);
         if (!readTiff)
-            return ImportFail(error, MakeReason(kReasonPictureTiffHere, kPictureTiffHereText));
+            return FailWith(error, MakeReason(kReasonPictureTiffHere, kPictureTiffHereText));
         // Only RGB files are kept: grey and bilevel ones have no target and are refused unread.
         const bool ok = readTiff(&image, nullptr, nullptr, resolution, bits, path, nullptr);
         if (ok && bits == 24)
             return true;
         const bool otherKind = bits == 1 || bits == 8 || (ok && bits == 0);
-        return ImportFail(error, otherKind ? MakeReason(kReasonPictureTiffRgb, kPictureTiffRgbText)
+        return FailWith(error, otherKind ? MakeReason(kReasonPictureTiffRgb, kPictureTiffRgbText)
                                            : MakeReason(kReasonPictureTiff, kPictureTiffText));
     }
     QImage picture;
     if (!ReadPictureFile(path, picture, error, notice))
         return false;
     return copyQImageToImage32(picture, image) ||
-           ImportFail(error, MakeReason(kReasonPictureNoMemory, kPictureNoMemoryText));
+           FailWith(error, MakeReason(kReasonPictureNoMemory, kPictureNoMemoryText));
 }
 
 bool koru::CImage32::LoadFromFile(const QString& path, const QString& extension, int& resolution, int& bits,
                                   QString* error)
 {
     TReason why;
-    const bool ok = LoadFromFile(path, extension, resolution, bits, &why);
-    if (!ok && error)
-        *error = why.english;
-    return ok;
+    return EnglishOnFailure(LoadFromFile(path, extension, resolution, bits, &why), why, error);
 }

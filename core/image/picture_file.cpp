@@ -6,6 +6,7 @@
 #include <QImageReader>
 #include <QLocale>
 #include <QSize>
+#include <QtEndian>
 
 #include <algorithm>
 #include <climits>
@@ -17,13 +18,6 @@
 #include "core/image/spliced_device.h"
 
 namespace {
-
-bool PictureFileFail(TReason* error, const TReason& reason)
-{
-    if (error)
-        *error = reason;
-    return false;
-}
 
 bool PictureSizeWithin(int64_t w, int64_t h)
 {
@@ -159,17 +153,14 @@ TReason BmpHeaderReason(QIODevice* device, qint64 start)
         return TReason();
     const QByteArray head = ReadAtKept(*device, start, 14 + 40);
     const auto le = [&](int at, int bytes) {
-        uint32_t v = 0;
-        for (int i = bytes - 1; i >= 0; --i)
-            v = v << 8 | uchar(head[at + i]);
-        return v;
+        return bytes == 2 ? uint32_t(qFromLittleEndian<quint16>(head.constData() + at))
+                          : qFromLittleEndian<quint32>(head.constData() + at);
     };
     if (head.size() < 18 || !head.startsWith("BM"))
         return TReason();
     const uint32_t headerSize = le(14, 4);
     const bool os2 = headerSize == 12;
-    if (!os2 && headerSize != 40 && headerSize != 52 && headerSize != 56 && headerSize != 64 &&
-        headerSize != 108 && headerSize != 124)
+    if (!BmpHeaderFormKnown(headerSize))
         return PictureHeaderFormReason(qint64(headerSize));
     if (head.size() < (os2 ? 26 : 54))
         return TReason();
@@ -201,7 +192,7 @@ bool PictureFileRead(QImageReader& reader, QImage& out, TReason* error, TReason*
     // Photos from cameras and phones are shown upright, as their Exif orientation tells.
     reader.setAutoTransform(true);
     if (!reader.canRead())
-        return PictureFileFail(error, PictureUnreadableReason(reader.device(), expected));
+        return FailWith(error, PictureUnreadableReason(reader.device(), expected));
     // Where the picture starts: the reader has only peeked so far.
     QIODevice* device = reader.device();
     const qint64 start = device && !device->isSequential() ? device->pos() : -1;
@@ -222,13 +213,13 @@ bool PictureFileRead(QImageReader& reader, QImage& out, TReason* error, TReason*
     const QSize size = PictureHeaderSize(*from);
     if (!size.isValid() || size.isEmpty()) {
         const TReason reason = headerReason();
-        return PictureFileFail(error, !reason.IsEmpty() ? reason
+        return FailWith(error, !reason.IsEmpty() ? reason
                                       : device && PictureFileEndsEarly(*device, start, format)
                                           ? PictureEndsEarlyReason()
                                           : MakeReason(kReasonPictureNoSize, kPictureNoSizeText));
     }
     if (!PictureSizeWithin(size.width(), size.height()))
-        return PictureFileFail(error, PictureTooLargeReason(size.width(), size.height()));
+        return FailWith(error, PictureTooLargeReason(size.width(), size.height()));
     // What the file, as Qt reads it, does not hold.
     QIODevice* read = spliced ? spliced.get() : device;
     qint64 readStart = spliced ? 0 : start;
@@ -250,13 +241,13 @@ bool PictureFileRead(QImageReader& reader, QImage& out, TReason* error, TReason*
     }
     using EKind = TPictureShortfall::EKind;
     if (shortfall.kind == EKind::BmpRows && shortfall.heldRows == 0)
-        return PictureFileFail(error, PictureEndsEarlyReason());
+        return FailWith(error, PictureEndsEarlyReason());
     QImage image, other;
     if (shortfall.kind == EKind::BmpRuns)
         image = PictureRunsCanvas(shortfall, 0x00);
     if (!PictureDecode(*from, image)) {
         const TReason reason = headerReason();
-        return PictureFileFail(error, !reason.IsEmpty() ? reason
+        return FailWith(error, !reason.IsEmpty() ? reason
                                       : read && PictureFileEndsEarly(*read, readStart, format)
                                           ? PictureEndsEarlyReason()
                                           : MakeReason(kReasonPictureDecoder, kPictureDecoderText,
@@ -287,7 +278,7 @@ bool PictureFileRead(QImageReader& reader, QImage& out, TReason* error, TReason*
     ClearPixelsNotHeld(shortfall, other, image);
     // A decoder may give another size than its header told.
     if (!PictureSizeWithin(image.width(), image.height()))
-        return PictureFileFail(error, MakeReason(kReasonPictureDecodesLarger, kPictureDecodesLargerText,
+        return FailWith(error, MakeReason(kReasonPictureDecodesLarger, kPictureDecodesLargerText,
                                                  {QString::number(image.width()), QString::number(image.height())}));
     out = image;
     if (notice && shortfall.endsEarly)
@@ -306,16 +297,6 @@ QString PictureKindOfSuffix(const QString& path)
     return suffix.toUpper();
 }
 
-// The English texts of the records, for the callers that take texts.
-bool PictureTexts(bool ok, const TReason& error, const TReason& notice, QString* errorText, QString* noticeText)
-{
-    if (errorText && !ok)
-        *errorText = error.english;
-    if (noticeText)
-        *noticeText = notice.english;
-    return ok;
-}
-
 }  // namespace
 
 bool ReadPicture(QIODevice* device, QImage& out, TReason* error, TReason* notice)
@@ -323,7 +304,7 @@ bool ReadPicture(QIODevice* device, QImage& out, TReason* error, TReason* notice
     if (notice)
         notice->Clear();
     if (!device)
-        return PictureFileFail(error, MakeReason(kReasonPictureCannot, kPictureCannotText));
+        return FailWith(error, MakeReason(kReasonPictureCannot, kPictureCannotText));
     QImageReader reader(device);
     return PictureFileRead(reader, out, error, notice, QString());
 }
@@ -338,7 +319,10 @@ bool ReadPictureFile(const QString& path, QImage& out, TReason* error, TReason* 
 bool ReadPicture(QIODevice* device, QImage& out, QString* error, QString* notice)
 {
     TReason why, told;
-    return PictureTexts(ReadPicture(device, out, &why, &told), why, told, error, notice);
+    const bool ok = ReadPicture(device, out, &why, &told);
+    if (notice)
+        *notice = told.english;
+    return EnglishOnFailure(ok, why, error);
 }
 
 bool copyQImageToImage32(const QImage& picture, koru::CImage32& out)

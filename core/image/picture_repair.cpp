@@ -1,5 +1,7 @@
 #include "core/image/picture_repair.h"
 
+#include "core/image/picture_short.h"
+
 #include <QIODevice>
 #include <QtEndian>
 
@@ -93,9 +95,7 @@ void PlanBmp(QIODevice& device, qint64 start, TPictureRepair& repair)
     const qint64 size = device.size() - start;
     const uint32_t pixelsAt = Le<quint32>(head, 10), headerSize = Le<quint32>(head, 14);
     const bool os2 = headerSize == 12;
-    const bool windows = headerSize == 40 || headerSize == 52 || headerSize == 56 || headerSize == 64 ||
-                         headerSize == 108 || headerSize == 124;
-    if (!os2 && (!windows || head.size() < int(14 + headerSize)))
+    if (!BmpHeaderFormKnown(headerSize) || (!os2 && head.size() < int(14 + headerSize)))
         return;
     const int bits = Le<quint16>(head, os2 ? 24 : 28);
     const uint32_t compression = os2 ? 0u : Le<quint32>(head, 30);

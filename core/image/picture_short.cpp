@@ -65,13 +65,6 @@ private:
 
 // ---- BMP ----
 
-// The header sizes of the forms written: OS/2 1.x, Windows 3 (40), its versions 2 and 3 (52 and 56 with the
-// masks), OS/2 2.x (64), Windows versions 4 and 5.
-bool BmpHeaderFormKnown(qint64 size)
-{
-    return size == 12 || size == 40 || size == 52 || size == 56 || size == 64 || size == 108 || size == 124;
-}
-
 struct TBmpLayout {
     bool read = false;  // a header Qt reads
     bool cut = false;   // the file ends inside the header, the masks or the palette

@@ -44,6 +44,12 @@ TPictureShortfall PlanPictureShortfall(QIODevice& device, qint64 start, const QB
 // chunks up to IEND, a JPEG's segments and scan data up to EOI, a GIF's first frame, a BMP's header,
 // palette and pixels. False for other formats or a sequential device.
 bool PictureFileEndsEarly(QIODevice& device, qint64 start, const QByteArray& format);
+// A BMP header size of a form written: OS/2 1.x (12), Windows 3 (40), its versions 2 and 3 (52 and 56 with
+// the masks), OS/2 2.x (64), Windows versions 4 and 5 (108, 124).
+inline bool BmpHeaderFormKnown(qint64 size)
+{
+    return size == 12 || size == 40 || size == 52 || size == 56 || size == 64 || size == 108 || size == 124;
+}
 // The format a file's first bytes tell ("png", "jpeg", "gif", "bmp"), or empty.
 QByteArray PictureFormatOfBytes(const QByteArray& head);
 

@@ -1,6 +1,7 @@
 #pragma once
 // A point of two doubles; polygons are vectors of them, closed from the last back to the first.
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -19,6 +20,14 @@ struct TPointD {
         return s == 0.0 ? 0.0 : std::sqrt(s);
     }
 };
+
+// A coordinate as the pixel holding it (its floor); not-a-number gives 0 and huge values saturate.
+inline int PixelOfCoord(double v)
+{
+    if (!(v == v))
+        return 0;
+    return int(std::floor(std::max(-1073741824.0, std::min(1073741824.0, v))));
+}
 
 using TPolygon = std::vector<TPointD>;
 using TPolygonList = std::vector<TPolygon>;

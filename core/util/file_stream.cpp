@@ -24,8 +24,6 @@ bool CFileStream::Open(const QString& path, const char* mode)
     Close();
     file = OpenFileW(path, mode);
     writing = file && mode[0] != 'r';
-    if (!file && mode[0] != 'r')
-        NoteFileError(errno);
     return file != nullptr;
 }
 

@@ -301,8 +301,12 @@ FILE* OpenFileW(const QString& path, const char* mode)
     if (!mode)
         return nullptr;
     FILE* f = std::fopen(Encoded(path).constData(), mode);
-    if (!f)
+    if (!f) {
+        // A file not created or opened for writing is a write-side failure (core/util/file_error.h).
+        if (mode[0] != 'r')
+            NoteFileError(errno);
         return nullptr;
+    }
     // A folder opens for reading on POSIX but is no file.
     struct stat st;
     if (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {

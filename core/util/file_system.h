@@ -46,7 +46,8 @@ void RemoveStaleSaveFiles(const QString& folder, const std::function<bool(const 
 // Moves a finished file over destination in one step (flushed to disk first; both in one folder): the
 // destination is then either the old file or the new one. False, both files as they were, on failure.
 bool RenameFileReplace(const QString& source, const QString& destination);
-// fopen by wide path; null on failure and for folders.
+// fopen by wide path; null on failure and for folders. A failure to open for writing records its errno
+// (NoteFileError).
 FILE* OpenFileW(const QString& path, const char* mode);
 // Same size and same bytes; two empty files are equal, a file that cannot be read equals nothing.
 bool FilesEqual(const QString& a, const QString& b);

@@ -27,6 +27,22 @@ TReason MakeReason(int id, const char* format, const QStringList& args = QString
 // as it is); a %n without its argument stays.
 QString FillReasonArgs(const QString& format, const QStringList& args);
 
+// A failed call's reason into out (when given); false, for the caller to return.
+inline bool FailWith(TReason* out, const TReason& reason)
+{
+    if (out)
+        *out = reason;
+    return false;
+}
+// ok, with the English text of why into text (when given) when ok is false: the text form of a call that
+// gives a record.
+inline bool EnglishOnFailure(bool ok, const TReason& why, QString* text)
+{
+    if (!ok && text)
+        *text = why.english;
+    return ok;
+}
+
 // How a caller words a reason: ReasonEnglish, or the interface's wording in its language.
 using TReasonWords = QString (*)(const TReason&);
 inline QString ReasonEnglish(const TReason& reason) { return reason.english; }

@@ -4,7 +4,6 @@
 #include <QDialog>
 #include <QFileInfo>
 
-#include <cerrno>
 #include <cstdio>
 #include <vector>
 
@@ -43,8 +42,6 @@ int writeGifFromApng(const QString& apngPath, const QString& gifPath, int limitS
             return false;
         }
         FILE* file = OpenFileW(newPath, "wb");
-        if (!file)
-            NoteFileError(errno);
         CGifEncoder encoder;
         if (!file || !encoder.Begin(file, width, height, 1, false)) {
             if (file)

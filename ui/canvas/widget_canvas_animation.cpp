@@ -9,7 +9,6 @@
 #include <QImage>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <vector>
 
@@ -142,8 +141,6 @@ bool WidgetCanvas::exportAnimatedGif()
     const CFileErrorScope errors;
     const bool saved = SaveFileReplace(path, [&](const QString& newPath) {
         FILE* file = OpenFileW(newPath, "wb");
-        if (!file)
-            NoteFileError(errno);
         CGifEncoder encoder;
         if (!file || !encoder.Begin(file, w, h, loop ? 1 : 0, false)) {
             if (file)
